@@ -1,5 +1,6 @@
 #include "core/store/database.h"
 #include "core/store/migrations.h"
+#include "core/store/pgdriver.h"
 #include "core/store/query.h"
 #include "core/store/recordset.h"
 #include "core/valueforms.h"
@@ -103,6 +104,8 @@ class TestDatabase : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void serverLocations_data();
+    void serverLocations();
     void newFileGetsFullSchemaAndSeedRows();
     void newFileGetsEveryMigration_data();
     void newFileGetsEveryMigration();
@@ -691,6 +694,38 @@ void TestDatabase::valueForms()
     QCOMPARE(storeTime(QTime(23, 59, 59, 999)), QStringLiteral("23:59:59"));
     QCOMPARE(showValue(QVariant()), QString());
     QCOMPARE(showValue(QDate(2026, 3, 2)), QStringLiteral("03/02/2026"));
+}
+
+void TestDatabase::serverLocations_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("read"); // as shown again, or the start of the refusal
+    QTest::newRow("every part") << "postgresql://qorvil@db.example:5433/payroll"
+                                << "postgresql://qorvil@db.example:5433/payroll";
+    QTest::newRow("usual port, no user") << "postgres://db.example/payroll"
+                                         << "postgresql://db.example:5432/payroll";
+    QTest::newRow("password on the command line") << "postgresql://qorvil:secret@db.example/payroll"
+                                                  << "A password is never given on the command line";
+    QTest::newRow("no database") << "postgresql://qorvil@db.example:5432/"
+                                 << "postgresql://qorvil@db.example:5432/ names no";
+    QTest::newRow("options") << "postgresql://db.example/payroll?sslmode=disable"
+                             << "postgresql://db.example/payroll?sslmode=disable has options";
+}
+
+// The location a program is given: its parts, and never a password.
+void TestDatabase::serverLocations()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, read);
+    QVERIFY(Postgres::isLocation(location));
+    QString why;
+    const std::optional<Postgres::Location> parts = Postgres::parseLocation(location, &why);
+    QVERIFY2(parts ? Postgres::display(*parts) == read : why.startsWith(read),
+             qPrintable(parts ? Postgres::display(*parts) : why));
+    if (!parts) {
+        QVERIFY(!Database::open(Database::Kind::Server, location, &why));
+        QVERIFY2(why.startsWith(read), qPrintable(why));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
